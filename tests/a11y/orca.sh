@@ -1,0 +1,237 @@
+#!/bin/sh
+# The window as a blind user hears it: the built updater, worked by the
+# keyboard alone while Orca, the screen reader, speaks it. Orca's words are
+# read from its debug file, which names each "SPEECH OUTPUT"; no sound is
+# made. It needs a window manager: without one the focus does not come back
+# from the file chooser.
+# usage: orca.sh PROGRAM STANDIN_DIR ARTEFACT_DIR
+set -u
+program=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+standin=$(cd "$2" && pwd)
+artefacts=$3/orca
+here=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+folder="$work/José fw"
+mkdir -p "$folder" "$artefacts"
+title="Solvane Firmware Updater for Kestrix"
+xvfb_pid=""
+app_pid=""
+bus_pid=""
+launcher_pid=""
+wm_pid=""
+orca_pid=""
+speech_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    # Orca ends on SIGTERM only once it is idle, if at all.
+    [ -n "$orca_pid" ] && kill -9 "$orca_pid" 2>/dev/null && wait "$orca_pid" 2>/dev/null
+    [ -n "$speech_pid" ] && kill "$speech_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
+    [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL (orca): $*"
+    cp "$work/orca.log" "$work/orca.err" "$artefacts/" 2>/dev/null
+    [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/on-failure.png" 2>/dev/null
+    echo "--- Orca said:"
+    spoken
+    [ -f "$work/app.log" ] && { echo "--- program output:"; cat "$work/app.log"; }
+    [ -f "$work/orca.err" ] && { echo "--- Orca's errors:"; tail -n 20 "$work/orca.err"; }
+    exit 1
+}
+
+# Everything Orca has spoken, an utterance a line.
+spoken() {
+    sed -n -e "s/ *{'established'.*}$//" -e "s/^.* SPEECH OUTPUT: '\(.*\)'$/\1/p" "$work/orca.log" 2>/dev/null
+}
+
+command -v orca >/dev/null 2>&1 || fail "no orca (package orca)"
+command -v jwm >/dev/null 2>&1 || fail "no jwm (package jwm)"
+command -v speech-dispatcher >/dev/null 2>&1 || fail "no speech-dispatcher (package speech-dispatcher)"
+. "$here/session.sh"
+# Orca ends any other of the same user, and would take the other's place.
+# One that is ending (another test's) is waited for.
+wait_for 30 sh -c "! pgrep -u $(id -u) -x orca" \
+    || fail "another Orca of this user is running: $(pgrep -a -u "$(id -u)" -x orca)"
+
+start_session
+jwm >"$work/jwm.log" 2>&1 &
+wm_pid=$!
+
+sh "$here/../../tools/standin/make-sample-firmware.sh" "$folder/fw 1.bin"
+: >"$folder/empty.bin"
+cp "$(dirname "$program")/load.gif" "$folder/"
+standin_on_path "$standin"
+# A settings folder of its own, so that Orca starts as it does the first
+# time, with nothing the machine's user has set.
+HOME=$work/home
+XDG_CONFIG_HOME=$work/config
+XDG_DATA_HOME=$work/data
+KESTRIX_A11Y_PORTS="ttyS0 ttyUSB0"
+XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$HOME"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export HOME XDG_CONFIG_HOME XDG_DATA_HOME XDG_RUNTIME_DIR KESTRIX_A11Y_PORTS
+
+# Orca logs what it speaks only where it has a speech server to speak
+# through (Orca 48; 43 logs it regardless): speech-dispatcher, with its
+# dummy module, through libao's null driver, so that no sound is made and
+# no synthesizer is needed. Its socket goes where Orca looks for it, in
+# XDG_RUNTIME_DIR.
+mkdir "$work/speechd"
+cat >"$work/speechd/speechd.conf" <<CONF
+AudioOutputMethod "libao"
+AddModule "dummy" "sd_dummy" ""
+DefaultModule dummy
+CONF
+echo default_driver=null >"$HOME/.libao"
+speech-dispatcher --run-daemon --timeout 0 --config-dir "$work/speechd" --log-dir "$work" \
+    >"$work/speechd.out" 2>&1
+speech_ready() { [ -S "$XDG_RUNTIME_DIR/speech-dispatcher/speechd.sock" ]; }
+wait_for 60 speech_ready || fail "speech-dispatcher did not start: $(cat "$work/speechd.out")"
+speech_pid=$(cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid")
+
+/usr/bin/python3 "$here/orca_line_buffered.py" --debug-file "$work/orca.log" \
+    >"$work/orca.out" 2>"$work/orca.err" &
+orca_pid=$!
+orca_ready() { grep -q "About to launch Orca" "$work/orca.log"; }
+wait_for 60 orca_ready || fail "Orca did not start"
+(cd "$folder" && exec "$program") >"$work/app.log" 2>&1 &
+app_pid=$!
+
+# What Orca says is read from the mark on: the words of one step.
+mark=0
+step="the window opening"
+next_step() {
+    mark=$(spoken | wc -l)
+    step=$1
+}
+said_since_mark() {
+    spoken | tail -n +"$((mark + 1))"
+}
+says() {
+    said_since_mark | grep -qF -- "$1"
+}
+# Waits for each text to be said in this step, in any utterance.
+hear() {
+    for text in "$@"; do
+        wait_for 60 says "$text" || fail "Orca did not say '$text' for $step"
+    done
+}
+# Said once only: checked once the step's words are all in.
+hear_once() {
+    hear "$1"
+    count=$(said_since_mark | grep -cF -- "$1")
+    [ "$count" -eq 1 ] || fail "Orca said '$1' $count times for $step"
+}
+keys() {
+    xdotool key --delay 150 "$@"
+}
+window_named() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
+}
+shown() { [ -n "$(window_named "$1")" ]; }
+gone() { ! shown "$1"; }
+
+# A file chosen through the chooser, from the keyboard: its name typed in
+# the field that has the focus as it opens, in the folder it opens in.
+choose() {
+    next_step "Browse"
+    keys shift+Tab shift+Tab
+    hear Browse
+    next_step "the file chooser"
+    keys space
+    wait_for 60 shown "Select Firmware File" || fail "the file chooser did not open"
+    hear "Select Firmware File" "File name:"
+    next_step "the file chooser closing"
+    xdotool type --delay 50 "$1"
+    keys Return
+    wait_for 60 gone "Select Firmware File" || fail "the file chooser did not close"
+    # Debian 13's jwm leaves the focus nowhere once the chooser has gone; a
+    # desktop's window manager gives it back to the window, as this does.
+    xdotool windowactivate --sync "$(window_named "$title")" 2>/dev/null \
+        || xdotool windowfocus --sync "$(window_named "$title")"
+    next_step "Start, with $1 chosen"
+    for _ in 1 2 3 4 5; do
+        keys Tab
+        wait_for 10 says Start && break
+    done
+    hear Start
+    keys space
+}
+
+# Closed from the keyboard, it ends as usual.
+close_and_end() {
+    keys Escape
+    wait_for 60 sh -c "! kill -0 $app_pid" || fail "the program did not end after its window closed"
+    wait "$app_pid"
+    status=$?
+    app_pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status"
+    echo "--- Orca said:"
+    spoken
+    echo "PASS (orca)"
+    exit 0
+}
+
+wait_for 60 shown "$title" || fail "the window did not open"
+hear "File:"
+
+next_step "Tab to Browse"
+keys Tab
+hear Browse
+next_step "Tab to the port list"
+keys Tab
+hear "Serial port:" ttyS0 "combo box"
+# Orca 48 says the list again as its port changes, and then the port as
+# the updater tells it, for Orca 43, which says nothing of the change.
+next_step "Down in the port list"
+keys Down
+hear ttyUSB0
+next_step "Up in the port list"
+keys Up
+hear ttyS0
+next_step "Tab to Start"
+keys Tab
+hear Start
+next_step "Start with no file chosen"
+keys space
+hear_once "Status: Please select the update file first!"
+says "Programming procedure" && fail "Orca read the whole procedure for $step"
+
+# Past the file chooser, keys reach the window reliably only with Orca 43
+# and Qt 5: with Qt 6.4 some of those typed in the chooser are lost (Qt
+# gets no answer in time from the registry it hands each key to first),
+# and with Debian 13's Orca 48 none typed once the chooser has closed reach
+# a widget, though the window has the X focus. Until that is understood the
+# runs are heard there only.
+orca_major=$(orca --version 2>/dev/null | head -n 1 | grep -o '[0-9][0-9]*' | head -n 1)
+if [ "${orca_major:-0}" -ge 48 ] || ! ldd "$program" | grep -q libQt5Core; then
+    echo "NOTE: the steps through the file chooser are not run with Orca $orca_major and this Qt"
+    close_and_end
+fi
+
+# A run, held until the test has heard it is in progress.
+choose "fw 1.bin"
+hear_once "Programming in progress"
+hear_once "Status: Programming started"
+next_step "the end of the run"
+: >"$work/release"
+hear "Programming SUCCESSFUL" OK
+next_step "OK in the result box"
+keys Return
+hear Start
+
+# A refused file: the box says why.
+choose empty.bin
+hear "Programming FAILED!!!" "The chosen file is empty." OK
+next_step "OK in the failure box"
+keys Return
+hear Start
+
+close_and_end
