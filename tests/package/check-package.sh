@@ -35,6 +35,10 @@ for path in ./usr/bin/kestrix-updater ./usr/share/kestrix-updater/load.gif \
 done
 echo "$contents" | grep -q stmflshr && fail "the stand-in programmer is in the package"
 
+# The programmer comes with the firmware, from no archive: a relation to it
+# would name a package apt cannot find.
+dpkg-deb -f "$deb" Depends Recommends Suggests | grep -q stmflshr \
+    && fail "the package names stmflshr, which no archive has"
 depends=$(dpkg-deb -f "$deb" Depends)
 # Debian 13 names the libraries built with a 64-bit time_t ...t64.
 for library in 'libqt5core5(a|t64)' libqt5gui5 libqt5widgets5 libqt5serialport5; do
