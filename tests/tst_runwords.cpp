@@ -14,6 +14,7 @@ class RunWordsTest : public QObject
 private slots:
     void words_data();
     void words();
+    void readmeQuotesWhatBoxesSay();
 };
 
 namespace {
@@ -189,6 +190,48 @@ void RunWordsTest::words()
             "\"Flash\" succeeds."));
     QCOMPARE(unchanged, !run.programmerRan());
     QCOMPARE(partWritten, run.programmerRan() && run.cause != Cause::Succeeded);
+}
+
+// The README's tables of what the boxes say quote the boxes: each quote,
+// with *a fact* or "…" for what varies, is what a box says for some cause.
+void RunWordsTest::readmeQuotesWhatBoxesSay()
+{
+    QStringList said;
+    for (int cause = int(Cause::Succeeded); cause <= int(Cause::NoSuccessReported); ++cause) {
+        RunCause facts = run(Cause(cause));
+        facts.group = QStringLiteral("dialout");
+        facts.character = QStringLiteral("%");
+        facts.folder = QStringLiteral("C:\\Tools");
+        facts.reason = QStringLiteral("Permission denied");
+        said << describeRun(facts).informative.simplified();
+    }
+
+    QFile readme(QStringLiteral(KESTRIX_README));
+    QVERIFY2(readme.open(QIODevice::ReadOnly | QIODevice::Text), qPrintable(readme.fileName()));
+    QString boxes = QString::fromUtf8(readme.readAll());
+    boxes = boxes.section(QStringLiteral("\n### What the boxes say\n"), 1)
+                    .section(QStringLiteral("\n#"), 0, 0);
+    const QRegularExpression row(
+            QStringLiteral("^\\| ([^|]+) \\|"), QRegularExpression::MultilineOption);
+    const QRegularExpression varies(QStringLiteral("\\s*\u2026\\s*|\\*[^*]+\\*"));
+    int quotes = 0;
+    for (auto rows = row.globalMatch(boxes); rows.hasNext();) {
+        QString cell = rows.next().captured(1);
+        if (cell == QLatin1String("the box says"))
+            continue;
+        cell.remove(QRegularExpression(QStringLiteral(" \\((Linux|Windows)\\)$")));
+        for (const QString &quote : cell.split(QStringLiteral(" / "))) {
+            QStringList pieces = quote.trimmed().split(varies);
+            for (QString &piece : pieces)
+                piece = QRegularExpression::escape(piece);
+            const QRegularExpression pattern(pieces.join(QStringLiteral(".*")));
+            QVERIFY2(std::any_of(said.cbegin(), said.cend(),
+                             [&](const QString &text) { return pattern.match(text).hasMatch(); }),
+                    qPrintable(QStringLiteral("no box says: ") + quote));
+            ++quotes;
+        }
+    }
+    QVERIFY2(quotes >= 20, qPrintable(QString::number(quotes)));
 }
 
 KESTRIX_TEST_APPLESS_MAIN(RunWordsTest)
