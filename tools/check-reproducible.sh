@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the release twice, as tools/release.sh makes it, from two clones of
 # one commit (HEAD unless another is named): in folders of other names and
-# depths, one after the other, with other time zones, umasks and locales.
+# depths, one after the other, with other time zones and locales (and
+# umasks, though tools/release.sh sets its own).
 # The two must be the same to the byte: every package with its checksums,
 # and the programs as built. Where they differ, diffoscope says how. The
 # Windows files are made and compared where Qt for Windows is at hand (as
