@@ -583,8 +583,9 @@ void DialogTest::failureBoxDetail_data()
     QTest::addColumn<QString>("details");
 
     const QByteArray image = firmwareImage();
-    const QString refusedPath = QStringLiteral("Refusing to run: the firmware file path holds a "
-                                               "character cmd.exe would interpret");
+    const QString refusedPath =
+            refusalLine(QStringLiteral("the firmware file path holds a character cmd.exe would "
+                                       "interpret"));
     QTest::newRow("refused: percent sign in the file name")
             << "fw-100%.bin" << image << int(ShellKind::Cmd)
             << QStringLiteral("The firmware file's name has \u201c%\u201d in it") << refusedPath;
@@ -594,10 +595,10 @@ void DialogTest::failureBoxDetail_data()
             << refusedPath;
     QTest::newRow("refused: an empty file")
             << "fw.bin" << QByteArray() << int(nativeShellKind()) << "The chosen file is empty."
-            << "Refusing to run: the firmware file ";
+            << refusalLine(QStringLiteral("the firmware file "));
     QTest::newRow("refused: no port")
             << "fw.bin" << image << int(nativeShellKind()) << "No serial port was found"
-            << "Refusing to run: no serial port was found when the updater started";
+            << refusalLine(QStringLiteral("no serial port was found when the updater started"));
     QTest::newRow("the programmer printed no Done.")
             << "fw.bin" << image << int(nativeShellKind())
             << "The programmer did not report success."
@@ -650,7 +651,7 @@ void DialogTest::failureBoxDetail()
     QVERIFY2(detailed.startsWith(details), qPrintable(detailed));
     QVERIFY(lastLinesInView);
     // A refused run never reached the programmer, and so not the device.
-    const bool refused = details.startsWith(QLatin1String("Refusing to run"));
+    const bool refused = details.startsWith(refusalLine(QString()));
     QCOMPARE(fake.calls().size(), refused ? 0 : 1);
     QCOMPARE(informative.endsWith(QStringLiteral("The device was not changed.")), refused);
 }

@@ -159,7 +159,7 @@ void FirmwareImageTest::check()
     QCOMPARE(refusal.isNull(), problem == ImageProblem::None);
     if (!refusal.isNull()) {
         // One line names the file and the rule, for the log and the details.
-        QVERIFY2(refusal.technical.startsWith("Refusing to run: the firmware file " + path + ' '),
+        QVERIFY2(refusal.technical.startsWith(refusalLine("the firmware file " + path + ' ')),
                 qPrintable(refusal.technical));
         QVERIFY(refusal.technical.contains(check.detail));
         QVERIFY(!refusal.technical.contains('\n'));

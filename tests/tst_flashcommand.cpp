@@ -180,7 +180,7 @@ void FlashCommandTest::refusalAdvice()
     QVERIFY(!command.isValid());
     QCOMPARE(int(command.refusal.cause), cause);
     QCOMPARE(command.refusal.character, character);
-    QVERIFY(command.refusal.technical.startsWith(QStringLiteral("Refusing to run: ")));
+    QVERIFY(command.refusal.technical.startsWith(refusalLine(QString())));
     QVERIFY2(command.refusal.technical.contains(technical), qPrintable(command.refusal.technical));
 }
 

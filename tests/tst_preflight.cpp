@@ -121,7 +121,7 @@ void PreflightTest::port()
     QCOMPARE(int(refusal.cause), cause);
     if (!refusal.isNull()) {
         QCOMPARE(refusal.port, port);
-        QVERIFY(refusal.technical.startsWith(QStringLiteral("Refusing to run: ")));
+        QVERIFY(refusal.technical.startsWith(refusalLine(QString())));
         QVERIFY(!refusal.technical.contains(QLatin1Char('\n')));
     }
     if (denied == 1)

@@ -216,6 +216,6 @@ RunCause firmwareImageRefusal(const QString &path, const ImageCheck &check)
             ? QStringLiteral("is not valid Intel HEX: ") + check.detail
             : check.detail;
     refusal.file = path;
-    refusal.technical = QStringLiteral("Refusing to run: the firmware file %1 %2").arg(path, rule);
+    refusal.technical = refusalLine(QStringLiteral("the firmware file %1 %2").arg(path, rule));
     return refusal;
 }

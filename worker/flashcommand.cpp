@@ -7,9 +7,14 @@
 #include <algorithm>
 #include <utility>
 
+QString programmerName()
+{
+    return QStringLiteral("stmflshr");
+}
+
 namespace {
 
-const QString programmerInvocation = QStringLiteral("stmflshr -b 115200 -e 40 -w ");
+const QString programmerInvocation = programmerName() + QStringLiteral(" -b 115200 -e 40 -w ");
 
 // Characters no shell treats specially outside quotes; a port made only of
 // these goes into the line as it is, as it always has.
@@ -43,7 +48,7 @@ RunCause characterRefusal(
         refusal.file = text;
     }
     refusal.character = text.mid(at, length);
-    refusal.technical = technical;
+    refusal.technical = refusalLine(technical);
     return refusal;
 }
 
@@ -64,7 +69,7 @@ RunCause cmdQuotingRefusal(const QString &text, Value value)
                 && c != QLatin1Char('\n'))
             continue;
         return characterRefusal(value, text, i, 1,
-                QStringLiteral("Refusing to run: the %1 holds a character cmd.exe would "
+                QStringLiteral("the %1 holds a character cmd.exe would "
                                "interpret (double quote, percent sign or line break): %2")
                         .arg(valueName(value), text));
     }
@@ -106,9 +111,9 @@ RunCause codePageRefusal(const QString &text, Value value, unsigned codePage, Re
             break;
     }
     const QString logLine = reader == Reader::Shell
-            ? QStringLiteral("Refusing to run: the %1 holds characters outside code page %2, in "
+            ? QStringLiteral("the %1 holds characters outside code page %2, in "
                              "which the shell reads its command: %3")
-            : QStringLiteral("Refusing to run: the %1 holds characters outside code page %2, in "
+            : QStringLiteral("the %1 holds characters outside code page %2, in "
                              "which the programmer reads its arguments: %3");
     return characterRefusal(value, text, qMin(at, text.size()), length,
             logLine.arg(valueName(value), QString::number(codePage), text));

@@ -58,6 +58,9 @@ struct FlashCommand
     bool isValid() const { return refusal.isNull(); }
 };
 
+// The flash programmer, by the name the shell looks it up by.
+QString programmerName();
+
 FlashCommand composeFlashCommand(const QString &firmwareFile, const QString &programmerPort,
         ShellKind shell, const CodePages &codePages);
 

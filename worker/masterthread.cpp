@@ -58,9 +58,9 @@ ShellRun runThroughShell(const FlashCommand &command, const ShellSettings &setti
         ShellRun run;
         run.refusal.cause = process.heldByStarter() ? Cause::ProgrammerUncontrolledByStarter
                                                     : Cause::ProgrammerUncontrolled;
-        run.refusal.technical = QStringLiteral("Refusing to run: %1, so the programmer could not "
-                                               "be ended with the run")
-                                        .arg(process.holdFailure());
+        run.refusal.technical =
+                refusalLine(QStringLiteral("%1, so the programmer could not be ended with the run")
+                                    .arg(process.holdFailure()));
         qDebug("%s", qUtf8Printable(run.refusal.technical));
         return run;
     }

@@ -1,6 +1,7 @@
 #include "preflight.h"
 
 #include "firmwareimage.h"
+#include "flashcommand.h"
 #include "shellsettings.h"
 
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 
 namespace {
-const QString programmerName = QStringLiteral("stmflshr");
 // What /bin/sh searches when PATH is not set, and the extensions cmd.exe
 // tries when PATHEXT is not.
 const QString posixDefaultPath =
@@ -41,7 +41,7 @@ QStringList programmerCandidates(ShellKind shell, const QString &workingDirector
         const QStringList entries = path.value_or(posixDefaultPath).split(QLatin1Char(':'));
         for (const QString &entry : entries) {
             const QString folder = entry.isEmpty() ? workingDirectory : here.filePath(entry);
-            candidates << QDir(folder).filePath(programmerName);
+            candidates << QDir(folder).filePath(programmerName());
         }
         return candidates;
     }
@@ -59,7 +59,7 @@ QStringList programmerCandidates(ShellKind shell, const QString &workingDirector
         extensions = cmdDefaultPathExt.split(QLatin1Char(';'));
     for (const QString &folder : std::as_const(folders)) {
         for (const QString &extension : std::as_const(extensions))
-            candidates << folder + QLatin1Char('\\') + programmerName + extension;
+            candidates << folder + QLatin1Char('\\') + programmerName() + extension;
     }
     return candidates;
 }
@@ -80,14 +80,13 @@ RunCause checkProgrammerFound(const ShellSettings &settings)
     if (settings.kind == ShellKind::Cmd) {
         refusal.cause = Cause::ProgrammerNotInFolder;
         refusal.folder = QDir::toNativeSeparators(settings.workingDirectory);
-        refusal.technical = QStringLiteral("Refusing to run: the flash programmer is neither in "
-                                           "%1 nor on PATH (%2)")
-                                    .arg(refusal.folder, path.value_or(QString()));
+        refusal.technical =
+                refusalLine(QStringLiteral("the flash programmer is neither in %1 nor on PATH (%2)")
+                                    .arg(refusal.folder, path.value_or(QString())));
     } else {
         refusal.cause = Cause::ProgrammerNotOnPath;
-        refusal.technical =
-                QStringLiteral("Refusing to run: the flash programmer is not on PATH (%1)")
-                        .arg(path.value_or(posixDefaultPath));
+        refusal.technical = refusalLine(QStringLiteral("the flash programmer is not on PATH (%1)")
+                                                .arg(path.value_or(posixDefaultPath)));
     }
     return refusal;
 }
@@ -105,14 +104,14 @@ RunCause checkPort(
     // The list is empty only when no port was found as the window was made.
     if (portName.isEmpty()) {
         refusal.cause = Cause::NoPort;
-        refusal.technical = QStringLiteral("Refusing to run: no serial port was found when the "
-                                           "updater started");
+        refusal.technical =
+                refusalLine(QStringLiteral("no serial port was found when the updater started"));
         return refusal;
     }
     if (!portsPresent.contains(portName)) {
         refusal.cause = Cause::PortGone;
-        refusal.technical = QStringLiteral("Refusing to run: the serial port %1 is no longer there")
-                                    .arg(portName);
+        refusal.technical =
+                refusalLine(QStringLiteral("the serial port %1 is no longer there").arg(portName));
         return refusal;
     }
     const PortAccess access =
@@ -123,9 +122,9 @@ RunCause checkPort(
     refusal.cause = forGroup ? Cause::PortForGroup : Cause::PortDenied;
     refusal.group = access.group;
     refusal.reason = access.error;
-    refusal.technical = QStringLiteral("Refusing to run: the serial port's device %1 cannot be "
-                                       "opened for reading and writing: %2")
-                                .arg(devicePath, access.error);
+    refusal.technical = refusalLine(QStringLiteral(
+            "the serial port's device %1 cannot be opened for reading and writing: %2")
+                                            .arg(devicePath, access.error));
     return refusal;
 }
 
@@ -139,9 +138,8 @@ RunCause checkFirmwareFile(const QString &path)
     const auto refuse = [&](Cause cause, const QString &reason) {
         refusal.cause = cause;
         refusal.reason = reason;
-        refusal.technical =
-                QStringLiteral("Refusing to run: the firmware file %1 cannot be read: %2")
-                        .arg(path, reason);
+        refusal.technical = refusalLine(
+                QStringLiteral("the firmware file %1 cannot be read: %2").arg(path, reason));
         return refusal;
     };
     const QFileInfo info(path);

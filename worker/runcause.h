@@ -68,11 +68,49 @@ struct RunCause
     unsigned codePage = utf8CodePage;
 
     bool isNull() const { return cause == Cause::None; }
+    // Whether the programmer ran, and so may have written to the device.
+    // Every cause is named, so that a new one does not build until decided.
     bool programmerRan() const
     {
-        return cause == Cause::Succeeded || cause == Cause::CutOff
-                || cause == Cause::NoSuccessReported;
+        switch (cause) {
+        case Cause::Succeeded:
+        case Cause::CutOff:
+        case Cause::NoSuccessReported:
+            return true;
+        case Cause::None:
+        case Cause::NoPort:
+        case Cause::PortGone:
+        case Cause::PortForGroup:
+        case Cause::PortDenied:
+        case Cause::PortNameCharacter:
+        case Cause::FolderNameCharacter:
+        case Cause::FileNameCharacter:
+        case Cause::FileMissing:
+        case Cause::FileNotAFile:
+        case Cause::FileUnreadable:
+        case Cause::FileEmpty:
+        case Cause::FileTooShort:
+        case Cause::FileTooLarge:
+        case Cause::FileNotFirmware:
+        case Cause::FileForElsewhere:
+        case Cause::FileDamaged:
+        case Cause::ProgrammerNotOnPath:
+        case Cause::ProgrammerNotInFolder:
+        case Cause::ProgrammerUncontrolled:
+        case Cause::ProgrammerUncontrolledByStarter:
+        case Cause::ShellNotStarted:
+            return false;
+        }
+        return false;
     }
 };
+
+// The line the debug log gives a run refused before the programmer would
+// run, and its details show: why, after the one prefix tests and users
+// search the log for.
+inline QString refusalLine(const QString &why)
+{
+    return QStringLiteral("Refusing to run: ") + why;
+}
 
 #endif // RUNCAUSE_H

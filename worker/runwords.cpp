@@ -1,5 +1,7 @@
 #include "runwords.h"
 
+#include "flashcommand.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QStringList>
@@ -164,12 +166,15 @@ QString whatToDo(const RunCause &run)
                 tr("The chosen file is damaged: it may have been cut off or changed while it was "
                    "copied."));
     case Cause::ProgrammerNotOnPath:
-        return tr("The flash programmer stmflshr was not found. In the Kestrix firmware's "
+        return tr("The flash programmer %1 was not found. In the Kestrix firmware's "
                   "folder, run this command, then press Start again:")
-                + commandLine(QStringLiteral("sudo install -m 755 stmflshr /usr/local/bin/"));
+                       .arg(programmerName())
+                + commandLine(QStringLiteral("sudo install -m 755 %1 /usr/local/bin/")
+                                      .arg(programmerName()));
     case Cause::ProgrammerNotInFolder:
-        return tr("The flash programmer stmflshr.exe was not found. Put the one that comes with "
+        return tr("The flash programmer %1.exe was not found. Put the one that comes with "
                   "the Kestrix firmware into this folder, then press Start again:")
+                       .arg(programmerName())
                 + commandLine(run.folder);
     case Cause::ProgrammerUncontrolled:
         return tr("The updater could not take control of the flash programmer, so it did not "
