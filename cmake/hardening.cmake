@@ -47,11 +47,20 @@ check_cxx_compiler_flag(-fstack-clash-protection have_stack_clash_protection)
 if(have_stack_clash_protection AND NOT compile_flags MATCHES "-fstack-clash-protection")
     string(APPEND compile_flags " -fstack-clash-protection")
 endif()
+# Optimisation, and the checked string functions that only work with it,
+# are the build type's. A release takes dpkg-buildflags' own, as Debian's
+# packages do, in place of CMake's -O3 -DNDEBUG; a debug build takes
+# neither, so that a debugger follows the code as it is written.
+set(optimisation "(^| )(-O[^ ]*|-[DU]_FORTIFY_SOURCE[^ ]*)")
+string(REGEX MATCHALL "${optimisation}" release_flags "${compile_flags}")
+string(REGEX REPLACE "${optimisation}" "" compile_flags "${compile_flags}")
+string(JOIN "" release_flags ${release_flags})
 if(KESTRIX_SANITIZE)
     # AddressSanitizer checks the string functions itself, and the checked
     # forms hide them from it.
-    string(REGEX REPLACE "-D_FORTIFY_SOURCE=[0-9]" "" compile_flags "${compile_flags}")
+    string(REGEX REPLACE "-D_FORTIFY_SOURCE=[0-9]" "" release_flags "${release_flags}")
 endif()
+string(STRIP "${release_flags}" CMAKE_CXX_FLAGS_RELEASE)
 # Ahead of the cache's own flags, which a user's command line may set.
 set(CMAKE_CXX_FLAGS "${compile_flags} ${CMAKE_CXX_FLAGS}")
 foreach(kind EXE SHARED MODULE)
