@@ -250,12 +250,8 @@ void FakeProgrammer::removeFromPath()
 
 QByteArray firmwareImage()
 {
-    // Stack at 0x20002000, reset handler at 0x08000008 in Thumb code, where
-    // "b ." waits; the rest as erased flash holds it.
-    QByteArray image = QByteArray::fromHex("00200020"
-                                           "09000008"
-                                           "fee7");
-    return image.leftJustified(256, char(0xff));
+    // The stand-in's sample, which the trial and the window tests choose too.
+    return QByteArray::fromHex(KESTRIX_SAMPLE_FIRMWARE_HEX);
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -20,7 +20,7 @@ if ! command -v stmflshr >/dev/null 2>&1; then
     export PATH
     # A file the updater lets through, where Browse opens, and a port the
     # stand-in pretends, which any user may choose on any machine.
-    sh "$top/tools/standin/make-sample-firmware.sh" "$top/build/release/sample-firmware.bin"
+    cp "$top/tools/standin/sample-firmware.bin" "$top/build/release/"
     cmake --build --preset release --target kestrix-updater-trial >/dev/null
     program=kestrix-updater-trial
     echo "To try a run, choose sample-firmware.bin (a sample image, not Kestrix firmware) and the port STAND-IN."

@@ -34,7 +34,7 @@ trap cleanup EXIT
 fail() {
     echo "FAIL (orca): $*"
     cp "$work/orca.log" "$work/orca.err" "$artefacts/" 2>/dev/null
-    [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/on-failure.png" 2>/dev/null
+    screenshot "$artefacts/on-failure.png"
     echo "--- Orca said:"
     spoken
     [ -f "$work/app.log" ] && { echo "--- program output:"; cat "$work/app.log"; }
@@ -182,11 +182,6 @@ hear_once() {
 keys() {
     xdotool key --delay 150 "$@"
 }
-window_named() {
-    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1
-}
-shown() { [ -n "$(window_named "$1")" ]; }
-gone() { ! shown "$1"; }
 
 # A file chosen through the chooser, from the keyboard: its name typed in
 # the field that has the focus as it opens, in the folder it opens in.
@@ -214,11 +209,7 @@ choose() {
 # Closed from the keyboard, it ends as usual.
 close_and_end() {
     keys Escape
-    wait_for 60 sh -c "! kill -0 $app_pid" || fail "the program did not end after its window closed"
-    wait "$app_pid"
-    status=$?
-    app_pid=""
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    ends_cleanly 60
     echo "--- Orca said:"
     spoken
     echo "PASS (orca)"

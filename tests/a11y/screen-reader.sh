@@ -23,7 +23,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL (screen reader): $*"
-    [ -n "${DISPLAY:-}" ] && import -window root "$artefacts/on-failure.png" 2>/dev/null
+    screenshot "$artefacts/on-failure.png"
     [ -f "$work/app.log" ] && { echo "--- program output:"; cat "$work/app.log"; }
     exit 1
 }
@@ -45,10 +45,5 @@ cat "$work/reader.log"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 
 # Closed from the keyboard, it ends as usual.
-main=$(xdotool search --onlyvisible --name "^Solvane Firmware Updater for Kestrix\$" | head -n 1)
-xdotool windowfocus --sync "$main" && xdotool key Escape
-wait_for 60 sh -c "! kill -0 $app_pid" || fail "the program did not end after its window closed"
-wait "$app_pid"
-status=$?
-app_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+xdotool windowfocus --sync "$(window_named "Solvane Firmware Updater for Kestrix")" && xdotool key Escape
+ends_cleanly 60

@@ -65,7 +65,7 @@ registry_ready() {
 # and, as the program opens it from where it starts, the animation of the
 # program $1.
 make_samples() {
-    sh "$(dirname "$0")/../../tools/standin/make-sample-firmware.sh" "$folder/fw 1.bin"
+    cp "$(dirname "$0")/../../tools/standin/sample-firmware.bin" "$folder/fw 1.bin"
     : >"$folder/empty.bin"
     cp "$(dirname "$1")/load.gif" "$folder/"
 }

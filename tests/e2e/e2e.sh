@@ -50,8 +50,7 @@ mkdir -p "$artefacts"
 fail() {
     echo "FAIL ($case_name): $*"
     if [ -n "${DISPLAY:-}" ]; then
-        import -window root "$artefacts/on-failure.png" 2>/dev/null
-        echo "screenshot: $artefacts/on-failure.png"
+        screenshot "$artefacts/on-failure.png"
         echo "windows: $(windows_shown | tr '\n' ';')"
     fi
     [ -f "$work/app.log" ] && { echo "--- program output:"; cat "$work/app.log"; }
@@ -66,30 +65,6 @@ else
 fi
 # Keys go where the X focus is set; the pointer stays out of the way.
 xdotool mousemove 0 0
-
-# Every window shown, as "id name", by the name a user sees in its title.
-windows_shown() {
-    for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
-        name=$(xdotool getwindowname "$id" 2>/dev/null)
-        # The root window has no name.
-        [ -n "$name" ] && echo "$id $name"
-    done
-}
-
-# The id of the window shown with exactly this name.
-window_named() {
-    windows_shown | while read -r id name; do
-        [ "$name" = "$1" ] && echo "$id" && break
-    done
-}
-
-shown() {
-    [ -n "$(window_named "$1")" ]
-}
-
-gone() {
-    ! shown "$1"
-}
 
 main_window() {
     window_named "$title"
@@ -266,25 +241,15 @@ close_box() {
     wait_for 30 main_window_alone || fail "the result box did not close"
 }
 
-wait_for_exit() {
-    limit=$1
-    wait_for "$limit" sh -c "! kill -0 $app_pid" || return 1
-    wait "$app_pid"
-    status=$?
-    app_pid=""
-    return 0
-}
-
 close_and_exit() {
     press_in "$(main_window)" Escape
-    wait_for_exit 30 || fail "the program did not end after its window closed"
-    [ "$status" -eq 0 ] || fail "exit status $status"
+    ends_cleanly 30
 }
 
 # Each run chooses the sample image or an empty file; the programmer is the
 # stand-in on PATH, or the Windows fake on PATH, told what to print. Either
 # can be held mid-run until the file $work/release exists.
-sh "$here/../../tools/standin/make-sample-firmware.sh" "$folder/fw 1.bin"
+cp "$here/../../tools/standin/sample-firmware.bin" "$folder/fw 1.bin"
 : >"$folder/empty.bin"
 # Qt keeps the chooser's state among the user's settings: a fresh one each run.
 XDG_CONFIG_HOME=$work/config
