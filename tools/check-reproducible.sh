@@ -6,7 +6,8 @@
 # The two must be the same to the byte: every package with its checksums,
 # and the programs as built. Where they differ, diffoscope says how. The
 # Windows files are made and compared where Qt for Windows is at hand (as
-# for tools/release.sh).
+# for tools/release.sh). What the first build made is left in
+# build/reproduced/, for the package checks.
 # usage: check-reproducible.sh [COMMIT]
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -74,4 +75,7 @@ while read -r file; do
     fi
 done <"$work/first.list"
 [ "$differing" -eq 0 ] || fail "$differing of $(wc -l <"$work/first.list") files differ between the two builds"
+rm -rf "$top/build/reproduced"
+mkdir -p "$top/build"
+cp -R "$first/build/dist" "$top/build/reproduced"
 echo "PASS (reproducibility): $(wc -l <"$work/first.list") files the same in both builds"

@@ -6,8 +6,9 @@
 # Windows is at hand, as a Windows program under Wine.
 #   KESTRIX_QT_WINDOWS: a Qt for Windows folder (it holds lib/cmake/Qt5)
 #   KESTRIX_QT_WINDOWS_ARCHIVE: or an archive of one, unpacked into build/
-# Last, it builds a release twice, in two clones of the last commit, and
-# checks that the two are the same to the byte.
+# Last, it builds a release twice, in two clones of the last commit, checks
+# that the two are the same to the byte, and checks the .debs it made, for
+# amd64 and arm64, as users get them.
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
@@ -42,3 +43,10 @@ fi
 
 echo "=== the release, made twice"
 sh "$top/tools/check-reproducible.sh"
+for arch in amd64 arm64; do
+    echo "=== the $arch package of the release"
+    deb=$(ls "$top"/build/reproduced/*_"$arch".deb 2>/dev/null | head -n 1)
+    [ -n "$deb" ] || { echo "FAIL (package $arch): the release made no $arch package"; exit 1; }
+    sh "$top/tests/package/check-package.sh" "$deb" "$top/build/package-artefacts" \
+        "$top/build/dev/tests/iconlookup"
+done

@@ -1,27 +1,24 @@
 #!/bin/sh
-# Makes the .deb from a configured build folder and checks what it holds, what
-# it depends on, that Debian's checkers (lintian, desktop-file-validate,
+# Checks a .deb as released: what it holds and depends on, the protections
+# its program carries, that Debian's checkers (lintian, desktop-file-validate,
 # appstreamcli) find nothing wrong with it, that its menu entry's icon is
-# found, and that the program it installs opens its window.
-# usage: check-package.sh BUILD_DIR E2E_SCRIPT ICONLOOKUP
+# found, and, where the machine runs its architecture, that the program it
+# installs opens its window.
+# usage: check-package.sh DEB ARTEFACT_DIR ICONLOOKUP
 set -u
-build=$1
-e2e=$2
+deb=$1
 iconlookup=$3
-artefacts=$build/e2e-artefacts/package
+arch=$(dpkg-deb -f "$deb" Architecture)
+artefacts=$2/package-$arch
+e2e=$(cd "$(dirname "$0")/../e2e" && pwd)/e2e.sh
 mkdir -p "$artefacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
 fail() {
-    echo "FAIL (package): $*"
+    echo "FAIL (package $arch): $*"
     exit 1
 }
-
-(cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) \
-    || fail "cpack failed: $(cat "$work/cpack.log")"
-deb=$(ls "$work"/out/*.deb 2>/dev/null | head -n 1)
-[ -n "$deb" ] || fail "no .deb made"
 
 contents=$(dpkg-deb -c "$deb")
 for path in ./usr/bin/kestrix-updater ./usr/share/kestrix-updater/load.gif \
@@ -80,13 +77,17 @@ done
 
 # The icon a menu shows for the entry, looked up as desktops do; the
 # system's own icon folders give the theme's index.
-"$iconlookup" "$desktop" "$work/root/usr/share/icons" /usr/share/icons \
+QT_QPA_PLATFORM=offscreen "$iconlookup" "$desktop" "$work/root/usr/share/icons" /usr/share/icons \
     "$artefacts/icon-lookup.png" >"$work/icon.log" 2>&1 || fail "icon lookup: $(cat "$work/icon.log")"
 for size in 16x16 22x22 24x24 32x32 48x48 64x64 128x128 256x256; do
     grep -q "^  $size\$" "$work/icon.log" || fail "the theme has no $size icon: $(cat "$work/icon.log")"
 done
 
 # The packaged program, started from where its entry starts it.
-sh "$e2e" open-close "$work/root/usr/bin/kestrix-updater" /nonexistent "$build/e2e-artefacts/package" \
-    "$work/root/usr/share/kestrix-updater" || fail "the packaged program did not open and close"
-echo "PASS (package)"
+if [ "$arch" = "$(dpkg --print-architecture)" ]; then
+    sh "$e2e" open-close "$work/root/usr/bin/kestrix-updater" /nonexistent "$artefacts" \
+        "$work/root/usr/share/kestrix-updater" || fail "the packaged program did not open and close"
+else
+    echo "The $arch program was not started: this machine is $(dpkg --print-architecture)"
+fi
+echo "PASS (package $arch): $(basename "$deb")"
