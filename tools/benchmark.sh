@@ -1,9 +1,11 @@
 #!/bin/sh
 # Measures the updater against a bare Qt Widgets dialog built the same way:
 # time to a mapped window and peak memory (medians of RUNS starts each), and,
-# during one 3-second run with the stand-in programmer, the longest stall of
-# the GUI thread, the animation's frames, and the time the run adds before
-# the programmer starts and after it ends. Not a test: it prints a table.
+# during one 3-second run with the stand-in programmer, through its port
+# STAND-IN as the trial build lists it, the longest stall of the GUI thread,
+# the animation's frames, and the time the run adds before the programmer
+# starts and after it ends. Not a test: it prints a table, and stops with an
+# error where a run did not happen.
 # usage: tools/benchmark.sh [RUNS]   (default 11)
 set -eu
 runs=${1:-11}
@@ -19,15 +21,12 @@ bench=$build/tools/benchmark
 work=$(mktemp -d)
 xvfb_pid=""
 trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-unset QT_QPA_PLATFORM
+fail() {
+    echo "benchmark: $*" >&2
+    exit 1
+}
+. "$top/tests/e2e/display.sh"
+start_display
 
 median() {
     sort -n | awk '{ v[NR] = $1 } END { if (NR % 2) print v[(NR + 1) / 2]; else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
@@ -36,8 +35,10 @@ median() {
 # Alternating starts, so that both see the same state of the machine.
 cd "$build"
 for _ in $(seq "$runs"); do
-    "$bench/mapwatch" "Solvane Firmware Updater for Kestrix" 500 ./kestrix-updater >>"$work/updater" 2>/dev/null
-    "$bench/mapwatch" "Bare Dialog" 500 "$bench/baredialog" >>"$work/bare" 2>/dev/null
+    "$bench/mapwatch" "Solvane Firmware Updater for Kestrix" 500 ./kestrix-updater >>"$work/updater" \
+        2>/dev/null || fail "the updater's window did not open"
+    "$bench/mapwatch" "Bare Dialog" 500 "$bench/baredialog" >>"$work/bare" 2>/dev/null \
+        || fail "the bare dialog did not open"
 done
 updater_map=$(cut -d' ' -f1 "$work/updater" | median)
 bare_map=$(cut -d' ' -f1 "$work/bare" | median)
@@ -55,9 +56,10 @@ date +%s%N >"$work/end"
 exit \$status
 WRAPPER
 chmod +x "$work/path/stmflshr"
-sh "$top/tools/standin/make-sample-firmware.sh" "$work/firmware.bin"
+cp "$top/tools/standin/sample-firmware.bin" "$work/firmware.bin"
 PATH="$work/path:$PATH" STMFLSHR_STANDIN_STEP_SECONDS=0.75 \
-    "$bench/runbench" "$work/firmware.bin" "$work" >"$work/run" 2>/dev/null
+    "$bench/runbench" "$work/firmware.bin" "$work" >"$work/run" 2>"$work/run.err" \
+    || fail "the run did not happen: $(tail -n 5 "$work/run.err")"
 value() { awk -v key="$1" '$1 == key { print $2 }' "$work/run"; }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }

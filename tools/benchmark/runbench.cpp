@@ -1,7 +1,9 @@
 // Runs one programming run in the real window and measures what the user
 // would feel: the longest stall of the GUI thread while the run is going,
 // whether the animation kept playing, and the time the run adds around the
-// programmer's own running time (which the programmer on PATH records).
+// programmer's own running time (which the programmer on PATH records). The
+// run goes to the stand-in's port, first in the list; one that does not
+// reach the success box measured nothing, and fails.
 // usage: runbench FIRMWARE_FILE TIMESTAMP_DIR
 #include "dialog.h"
 
@@ -61,6 +63,7 @@ int main(int argc, char *argv[])
     }
 
     qint64 boxNs = 0;
+    QString verdict;
     bool running = false;
     QElapsedTimer sinceTick;
     qint64 longestStallMs = 0;
@@ -75,8 +78,10 @@ int main(int argc, char *argv[])
             name->setText(firmware);
             QTest::keyClick(name, Qt::Key_Return);
         } else if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-            if (!boxNs)
+            if (!boxNs) {
                 boxNs = nowNs();
+                verdict = box->text() + QLatin1Char(' ') + box->informativeText();
+            }
             running = false;
             box->button(QMessageBox::Ok)->click();
             QTimer::singleShot(0, &app, &QApplication::quit);
@@ -111,6 +116,12 @@ int main(int argc, char *argv[])
 
     const qint64 programmerStart = readNs(stamps + QStringLiteral("/start"));
     const qint64 programmerEnd = readNs(stamps + QStringLiteral("/end"));
+    if (!verdict.contains(QLatin1String("SUCCESSFUL")) || !programmerStart || !programmerEnd) {
+        std::fprintf(stderr,
+                "runbench: no run to measure: the programmer %s, and the box said: %s\n",
+                programmerStart ? "ran" : "never started", qUtf8Printable(verdict));
+        return 1;
+    }
     std::printf("stall_ms %lld\nframes %d\nprogrammer_ms %.1f\nbefore_ms %.1f\nafter_ms %.1f\n",
             static_cast<long long>(longestStallMs), frames, (programmerEnd - programmerStart) / 1e6,
             (programmerStart - startNs) / 1e6, (boxNs - programmerEnd) / 1e6);
