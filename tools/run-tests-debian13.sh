@@ -15,7 +15,6 @@ set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 root=${KESTRIX_DEBIAN13_ROOT:-$top/build/debian13}
 shared=${KESTRIX_DEBIAN13_SHARED:-$top/../shared}
-mirror=http://deb.debian.org/debian
 
 case $(cat /etc/debian_version 2>/dev/null) in
 13.* | trixie*)
@@ -31,12 +30,30 @@ if ! command -v debootstrap >/dev/null 2>&1 || ! command -v unshare >/dev/null 2
     apt-get install -y -qq --no-install-recommends debootstrap util-linux </dev/null
 fi
 
+# Debian's archive as this machine's apt reaches it: the same mirror, and
+# the same proxy, if apt is given one.
+mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' 'Identifier: Packages' \
+    2>/dev/null | head -n 1)
+if [ -z "$mirror" ]; then
+    apt-get update -qq
+    mirror=$(apt-get indextargets --format '$(REPO_URI)' 'Label: Debian' 'Identifier: Packages' \
+        2>/dev/null | head -n 1)
+fi
+[ -n "$mirror" ] || { echo "This machine's apt takes no Debian archive to make the root from" >&2; exit 1; }
+eval "$(apt-config shell http_proxy Acquire::http::Proxy)"
+if [ -n "${http_proxy:-}" ]; then
+    export http_proxy
+fi
+
 if [ ! -e "$root/.made" ]; then
     echo "=== making a Debian 13 root in $root"
     rm -rf "$root"
     mkdir -p "$top/build"
     debootstrap --variant=minbase trixie "$root" "$mirror" >"$top/build/debootstrap.log" 2>&1 \
         || { tail -n 20 "$top/build/debootstrap.log"; exit 1; }
+    if [ -n "${http_proxy:-}" ]; then
+        echo "Acquire::http::Proxy \"$http_proxy\";" >"$root/etc/apt/apt.conf.d/01proxy"
+    fi
     touch "$root/.made"
 fi
 
