@@ -18,10 +18,14 @@
 #include <QMovie>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QWindow>
 
 namespace {
+// What a window manager's frame may take on either side of the window.
+constexpr int frameAllowance = 8;
+
 // The chooser can close with its list of name completions still open: the
 // name typed matches a file and Return takes it. The window system then
 // gives the window back the keyboard while the list is still up, and Qt
@@ -75,6 +79,8 @@ Dialog::Dialog(QWidget *parent)
     mainLayout->addWidget(statusLabel, 2, 0, 1, 5);
     mainLayout->addWidget(gifLabel, 3, 0, 1, 5);
     setLayout(mainLayout);
+    statusLabel->setWordWrap(true);
+    fitWithin(screen()->availableGeometry());
 
     setWindowTitle(tr("Solvane Firmware Updater for Kestrix"));
 
@@ -87,6 +93,20 @@ Dialog::Dialog(QWidget *parent)
     connect(&masterThread, &MasterThread::stopgif, this, &Dialog::stopGif);
     connect(&masterThread, &MasterThread::completion, this, &Dialog::showMessageBox);
     connect(&masterThread, &MasterThread::failure, this, &Dialog::showFailMessageBox);
+}
+
+// The procedure's longest line sets the window's width. Where the screen is
+// too narrow for it, with large text or on a small screen, the lines break
+// rather than push Browse and Start off the screen; elsewhere none breaks.
+void Dialog::fitWithin(const QRect &available)
+{
+    const QMargins margins = layout()->contentsMargins();
+    const int room = available.width() - 2 * frameAllowance - margins.left() - margins.right();
+    const int unbroken = statusLabel->fontMetrics().size(0, statusLabel->text()).width();
+    statusLabel->setMinimumWidth(qMin(unbroken, room));
+    // Qt would open the window at most two thirds of the screen high, then
+    // grow it to its minimum, which leaves out the lines a break adds.
+    resize(sizeHint());
 }
 
 void Dialog::transaction()
@@ -117,6 +137,9 @@ void Dialog::showMessageBox()
 {
     QPalette palette = this->palette();
     palette.setBrush(QPalette::All, QPalette::Window, QBrush(Qt::green, Qt::SolidPattern));
+    // Its sentences stand on that green whatever the palette's text colour:
+    // black reads on it at 15:1, a dark palette's white at 1.4:1.
+    palette.setColor(QPalette::All, QPalette::WindowText, Qt::black);
 
     QMessageBox msgBox;
     msgBox.setPalette(palette);

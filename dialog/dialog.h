@@ -30,6 +30,8 @@ private slots:
     void stopGif();
 
 private:
+    void fitWithin(const QRect &available);
+
     friend class DialogTest;
 
     QPushButton *startButton = nullptr;

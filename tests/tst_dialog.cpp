@@ -56,6 +56,31 @@ private:
     QTimer m_timer;
 };
 
+// Contrast as WCAG 2.1 reckons it, from 1:1 to 21:1.
+double contrast(const QColor &one, const QColor &other)
+{
+    const auto luminance = [](const QColor &colour) {
+        const auto linear = [](qreal c) {
+            return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(colour.redF()) + 0.7152 * linear(colour.greenF())
+                + 0.0722 * linear(colour.blueF());
+    };
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return qMax(a, b) / qMin(a, b);
+}
+
+// Light text on dark ground, as a dark colour scheme hands it to Qt programs.
+QPalette darkPalette()
+{
+    QPalette dark(QColor(0x35, 0x35, 0x35), QColor(0x20, 0x20, 0x20));
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::Text, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    return dark;
+}
+
 void clickOk(QWidget *modal)
 {
     auto *box = qobject_cast<QMessageBox *>(modal);
@@ -76,6 +101,8 @@ private slots:
     }
 
     void windowAfterConstruction();
+    void fitsTheScreen_data();
+    void fitsTheScreen();
     void portList_data();
     void portList();
     void workerErrorAndTimeoutChangeNothing();
@@ -147,6 +174,47 @@ void DialogTest::windowAfterConstruction()
     QCOMPARE(dialog.gifMovie->state(), QMovie::NotRunning);
     QVERIFY(!dialog.gifLabel->movie());
     QVERIFY(!dialog.masterThread.isRunning());
+}
+
+void DialogTest::fitsTheScreen_data()
+{
+    QTest::addColumn<qreal>("textScale");
+    QTest::addColumn<QRect>("screen");
+    QTest::addColumn<bool>("linesBreak");
+    QTest::newRow("default text, a wide screen") << 1.0 << QRect(0, 0, 1280, 1024) << false;
+    QTest::newRow("150 % text, the Pi's 800 x 480") << 1.5 << QRect(0, 0, 800, 480) << true;
+    QTest::newRow("200 % text, 1280 x 720") << 2.0 << QRect(0, 0, 1280, 720) << false;
+}
+
+void DialogTest::fitsTheScreen()
+{
+    QFETCH(qreal, textScale);
+    QFETCH(QRect, screen);
+    QFETCH(bool, linesBreak);
+    // Desktops without settings of their own give Qt programs 9 points.
+    const QFont oldFont = QApplication::font();
+    QFont font = oldFont;
+    font.setPointSizeF(9 * textScale);
+    QApplication::setFont(font);
+    const auto restoreFont = qScopeGuard([&] { QApplication::setFont(oldFont); });
+
+    Dialog dialog;
+    dialog.fitWithin(screen);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // With room for a window manager's frame.
+    QVERIFY2(dialog.width() + 16 <= screen.width() && dialog.height() <= screen.height(),
+            qPrintable(QStringLiteral("%1 x %2").arg(dialog.width()).arg(dialog.height())));
+    for (QWidget *control : dialog.findChildren<QWidget *>()) {
+        if (control->isWindow() || !control->isVisible() || control->parentWidget() != &dialog)
+            continue;
+        QVERIFY2(dialog.rect().contains(control->geometry()), qPrintable(control->objectName()));
+    }
+    // Every line of the procedure shows, broken only where it must be.
+    QLabel *status = dialog.statusLabel;
+    QVERIFY(status->height() >= status->heightForWidth(status->width()));
+    const int unbroken = status->fontMetrics().size(0, status->text()).height();
+    QCOMPARE(status->heightForWidth(status->width()) > unbroken, linesBreak);
 }
 
 void DialogTest::portList_data()
@@ -415,20 +483,29 @@ void DialogTest::messageBox_data()
 {
     QTest::addColumn<bool>("success");
     QTest::addColumn<QString>("style");
+    QTest::addColumn<bool>("dark");
     // Each style paints a box its own way; Windows' own paints panels.
     for (const QString &style : QStyleFactory::keys()) {
-        QTest::addRow("success, %s", qPrintable(style)) << true << style;
-        QTest::addRow("failure, %s", qPrintable(style)) << false << style;
+        QTest::addRow("success, %s", qPrintable(style)) << true << style << false;
+        QTest::addRow("failure, %s", qPrintable(style)) << false << style << false;
     }
+    // A dark colour scheme gives light text.
+    QTest::newRow("success, dark palette") << true << QStringLiteral("Fusion") << true;
+    QTest::newRow("failure, dark palette") << false << QStringLiteral("Fusion") << true;
 }
 
 void DialogTest::messageBox()
 {
     QFETCH(bool, success);
     QFETCH(QString, style);
+    QFETCH(bool, dark);
     const QString oldStyle = QApplication::style()->objectName();
     QApplication::setStyle(style);
     const auto restoreStyle = qScopeGuard([&] { QApplication::setStyle(oldStyle); });
+    const QPalette oldPalette = QApplication::palette();
+    if (dark)
+        QApplication::setPalette(darkPalette());
+    const auto restorePalette = qScopeGuard([&] { QApplication::setPalette(oldPalette); });
     Dialog dialog;
     dialog.show();
     const QPalette dialogPalette = dialog.palette();
@@ -437,6 +514,8 @@ void DialogTest::messageBox()
     QString name;
     QPalette boxPalette;
     QColor background;
+    // The box's sentences, and what they stand on.
+    double readability = 0;
     QMessageBox::StandardButtons buttons;
     ModalAnswerer answerer([&](QWidget *modal) {
         auto *box = qobject_cast<QMessageBox *>(modal);
@@ -448,6 +527,8 @@ void DialogTest::messageBox()
         // Windows style paints its own panels over the palette.
         background = box->grab().toImage().pixelColor(2, box->height() - 3);
         buttons = box->standardButtons();
+        readability = contrast(
+                box->palette().color(QPalette::WindowText), box->palette().color(QPalette::Window));
         QVERIFY(!box->parent());
         clickOk(box);
     });
@@ -458,6 +539,7 @@ void DialogTest::messageBox()
 
     QCOMPARE(answerer.answered, 1);
     QCOMPARE(buttons, QMessageBox::Ok);
+    QVERIFY2(readability >= 4.5, qPrintable(QString::number(readability)));
     QCOMPARE(dialog.palette(), dialogPalette);
     // Its text, plain, for screen readers that read a box by its name.
 #ifdef Q_OS_WIN
