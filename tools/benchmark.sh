@@ -19,8 +19,8 @@ build=$top/build/release
 bench=$build/tools/benchmark
 
 work=$(mktemp -d)
-xvfb_pid=""
-trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null; rm -rf "$work"' EXIT
+display_pid=""
+trap '[ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null; rm -rf "$work"' EXIT
 fail() {
     echo "benchmark: $*" >&2
     exit 1

@@ -15,7 +15,7 @@ packages="cmake g++ make dpkg-dev qtbase5-dev libqt5serialport5-dev"
 release="dpkg-dev file appstream g++-mingw-w64-x86-64 xz-utils nsis zip osslsigncode git"
 case "${1:-}" in
 release) packages="$packages $release" ;;
-test) packages="$packages $release qt6-base-dev qt6-serialport-dev qt6-qpa-plugins xvfb xauth xdotool xclip imagemagick dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca jwm speech-dispatcher wine wine64 unzip lintian desktop-file-utils appstream hicolor-icon-theme openssl diffoscope devscripts" ;;
+test) packages="$packages $release qt6-base-dev qt6-serialport-dev qt6-qpa-plugins xvfb xauth xdotool xclip imagemagick sway qtwayland5 wtype grim wl-clipboard dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca jwm speech-dispatcher wine wine64 unzip lintian desktop-file-utils appstream hicolor-icon-theme openssl diffoscope devscripts" ;;
 bench) packages="$packages xvfb xauth xdotool imagemagick dpkg-dev file libx11-dev" ;;
 arm64) packages="$packages g++-aarch64-linux-gnu binutils-aarch64-linux-gnu qemu-user-static qtbase5-dev:arm64 libqt5serialport5-dev:arm64" ;;
 esac

@@ -19,13 +19,13 @@
 
 . "$(dirname "$0")/../e2e/display.sh"
 
-xvfb_pid=""
+display_pid=""
 bus_pid=""
 launcher_pid=""
 stop_session() {
     [ -n "$launcher_pid" ] && kill "$launcher_pid" 2>/dev/null
     [ -n "$bus_pid" ] && kill "$bus_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null
 }
 
 start_session() {

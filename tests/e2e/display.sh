@@ -1,27 +1,64 @@
 # Sourced by the scripts that drive windows (the end-to-end runs, the
-# screen reader tests, the benchmark): an Xvfb of their own, a wait for a
-# condition, windows found by their names, a screenshot for a failure's
-# report and the program's end. The caller has $work (a temporary folder),
-# fail(), and xvfb_pid, which its clean-up kills; app_pid, where it starts
-# the program.
+# screen reader tests, the benchmark): a display of their own, a wait for a
+# condition, windows found by their names, keys, the clipboard, a
+# screenshot for a failure's report and the program's end. The caller has
+# $work (a temporary folder), fail(), and display_pid, which its clean-up
+# kills; app_pid, where it starts the program.
+#
+# The display is an Xvfb, or with "wayland" a headless sway, a wlroots
+# compositor as the Raspberry Pi's desktop is, with Qt's Wayland platform.
+display_kind=x11
 
-# Starts the X server and sets DISPLAY. For Wine (with "wine"), restarts the
-# prefix's wineserver: a prefix made without a display leaves Wine's desktop
-# without one, and started again it takes this one.
+# Starts the display and sets what its clients need. For Wine (with "wine"),
+# restarts the prefix's wineserver: a prefix made without a display leaves
+# Wine's desktop without one, and started again it takes this one.
 start_display() {
+    unset QT_QPA_PLATFORM WAYLAND_DISPLAY WINEQT_QPA_PLATFORM DISPLAY
+    if [ "${1:-}" = wayland ]; then
+        start_wayland
+        return
+    fi
     # -noreset: a server that resets when its last client leaves turns the
     # next program away for a moment.
     Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1024x768x24 3>"$work/display" \
         2>"$work/xvfb.log" &
-    xvfb_pid=$!
+    display_pid=$!
     wait_for 60 test -s "$work/display" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
     DISPLAY=:$(cat "$work/display")
     export DISPLAY
-    unset QT_QPA_PLATFORM WAYLAND_DISPLAY WINEQT_QPA_PLATFORM
     if [ "${1:-}" = wine ]; then
         wineserver -k 2>/dev/null
         wineserver -w
     fi
+}
+
+# sway will not run as root, so there it runs as nobody, in a folder of its
+# own; its clients reach it by the full path of its socket.
+start_wayland() {
+    display_kind=wayland
+    runtime=$work/wayland
+    mkdir -m 700 "$runtime"
+    printf 'output HEADLESS-1 resolution 1024x768\nxwayland disable\n' >"$runtime/config"
+    as_user=""
+    if [ "$(id -u)" -eq 0 ]; then
+        chmod 711 "$work"
+        chown nobody "$runtime"
+        as_user="setpriv --reuid=nobody --regid=nogroup --clear-groups"
+    fi
+    # shellcheck disable=SC2086
+    env -i PATH="$PATH" HOME="$runtime" XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman $as_user sway -c "$runtime/config" \
+        >"$work/sway.log" 2>&1 &
+    display_pid=$!
+    wait_for 60 sway_ready || fail "sway did not start: $(cat "$work/sway.log")"
+    WAYLAND_DISPLAY=$runtime/$(ls "$runtime" | grep -x 'wayland-[0-9]*' | head -n 1)
+    SWAYSOCK=$(ls "$runtime"/sway-ipc.*.sock | head -n 1)
+    QT_QPA_PLATFORM=wayland
+    export WAYLAND_DISPLAY SWAYSOCK QT_QPA_PLATFORM
+}
+
+sway_ready() {
+    ls "$runtime" | grep -qx 'wayland-[0-9]*' && ls "$runtime"/sway-ipc.*.sock >/dev/null 2>&1
 }
 
 # Waits up to $1 seconds for the command that follows to succeed.
@@ -39,6 +76,17 @@ wait_for() {
 
 # Every window shown, as "id name", by the name a user sees in its title.
 windows_shown() {
+    if [ "$display_kind" = wayland ]; then
+        swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    if node.get("pid") and node.get("visible") and node.get("name"):
+        print(node["id"], node["name"])
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))'
+        return
+    fi
     for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
         name=$(xdotool getwindowname "$id" 2>/dev/null)
         # The root window has no name.
@@ -61,10 +109,82 @@ gone() {
     ! shown "$1"
 }
 
-# The whole screen, for a failure's report, into the file $1.
+# Gives the window the keyboard, as a window manager would.
+focus_window() {
+    if [ "$display_kind" = wayland ]; then
+        swaymsg "[con_id=$1] focus" >/dev/null 2>&1
+    else
+        xdotool windowfocus --sync "$1" 2>/dev/null
+    fi
+}
+
+has_focus() {
+    if [ "$display_kind" = wayland ]; then
+        swaymsg -t get_tree 2>/dev/null | python3 -c '
+import json, sys
+def walk(node):
+    if node["id"] == int(sys.argv[1]):
+        sys.exit(0 if node.get("focused") else 1)
+    for child in node.get("nodes", []) + node.get("floating_nodes", []):
+        walk(child)
+walk(json.load(sys.stdin))
+sys.exit(1)' "$1"
+    else
+        [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
+    fi
+}
+
+# Presses keys, named as xdotool names them (Tab, shift+Tab, ctrl+c), in
+# the window that has the keyboard. A Wayland keyboard of wtype's is new at
+# each call: the program is given a moment to take it before the first key.
+keys() {
+    if [ "$display_kind" != wayland ]; then
+        xdotool key --delay 80 "$@"
+        return
+    fi
+    set -- $(for key in "$@"; do
+        modifiers=""
+        while [ "${key#*+}" != "$key" ]; do
+            modifiers="$modifiers ${key%%+*}"
+            key=${key#*+}
+        done
+        for modifier in $modifiers; do printf ' -M %s' "$modifier"; done
+        printf ' -k %s' "$key"
+        for modifier in $modifiers; do printf ' -m %s' "$modifier"; done
+    done)
+    wtype -s 300 -d 80 "$@"
+}
+
+# Types a text where the keyboard is.
+type_text() {
+    if [ "$display_kind" = wayland ]; then
+        wtype -s 300 -d 30 -- "$1"
+    else
+        xdotool type --delay 30 "$1"
+    fi
+}
+
+clipboard() {
+    if [ "$display_kind" = wayland ]; then
+        wl-paste --no-newline 2>/dev/null
+    else
+        xclip -o -selection clipboard 2>/dev/null
+    fi
+}
+
+# The whole screen, into the file $1.
+capture() {
+    if [ "$display_kind" = wayland ]; then
+        grim "$1" 2>/dev/null
+    else
+        import -window root "$1" 2>/dev/null
+    fi
+}
+
+# The same, for a failure's report.
 screenshot() {
-    [ -n "${DISPLAY:-}" ] || return 0
-    import -window root "$1" 2>/dev/null && echo "screenshot: $1"
+    [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] || return 0
+    capture "$1" && echo "screenshot: $1"
 }
 
 # Waits up to $1 seconds for the program $app_pid to end; its exit status

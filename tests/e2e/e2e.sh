@@ -14,7 +14,9 @@
 # With E2E_START_IN_PROGRAM_FOLDER=1 the program starts in its own folder, as
 # an installed program's shortcut starts it, load.gif already there; the file
 # is then chosen by its full path. E2E_STOP_AFTER_BROWSE=N stops the program
-# for N seconds once Browse is pressed, as a busy machine might.
+# for N seconds once Browse is pressed, as a busy machine might. With
+# E2E_DISPLAY=wayland the Linux program runs natively on Wayland, under a
+# headless sway, instead of on an Xvfb.
 set -u
 
 case_name=$1
@@ -36,11 +38,11 @@ work=$(mktemp -d)
 # Where the program starts and the chooser opens: a space and an accent.
 folder="$work/José fw"
 mkdir -p "$folder"
-xvfb_pid=""
+display_pid=""
 app_pid=""
 cleanup() {
     [ -n "$app_pid" ] && kill -CONT "$app_pid" 2>/dev/null && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -61,10 +63,10 @@ fail() {
 if $windows; then
     start_display wine
 else
-    start_display
+    start_display "${E2E_DISPLAY:-}"
 fi
-# Keys go where the X focus is set; the pointer stays out of the way.
-xdotool mousemove 0 0
+# Keys go where the focus is set; the pointer stays out of the way.
+[ "$display_kind" = x11 ] && xdotool mousemove 0 0
 
 main_window() {
     window_named "$title"
@@ -75,18 +77,14 @@ main_window_alone() {
     [ "$(windows_shown | cut -d' ' -f2-)" = "$title" ]
 }
 
-has_focus() {
-    [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
-}
-
 # Gives a window the keyboard, as a window manager would, and presses keys
 # once it has it.
 press_in() {
     window=$1
     shift
-    has_focus "$window" || xdotool windowfocus --sync "$window" 2>/dev/null
+    has_focus "$window" || focus_window "$window"
     wait_for 30 has_focus "$window" || fail "the window $window did not take the keyboard"
-    xdotool key --delay 80 "$@"
+    keys "$@"
 }
 
 app_alive() {
@@ -118,7 +116,11 @@ in_output() {
 }
 
 clipboard_is() {
-    [ "$(xclip -o -selection clipboard 2>/dev/null)" = "$1" ]
+    [ "$(clipboard)" = "$1" ]
+}
+
+clipboard_has() {
+    clipboard | grep -qF "$1"
 }
 
 start_app() {
@@ -154,18 +156,18 @@ choose() {
         kill -CONT "$app_pid"
     fi
     wait_for 60 shown "$chooser_title" || fail "the file chooser did not open"
-    import -window root "$artefacts/chooser.png"
+    capture "$artefacts/chooser.png"
     # Typed over whatever the field holds, then read back through the
     # clipboard: what the chooser was not ready for is typed again. (Wine's
     # fields select all with Home and Shift+End, not Ctrl+A.)
     for _ in 1 2 3; do
         press_in "$(window_named "$chooser_title")" Home shift+End
-        xdotool type --delay 30 "$name"
-        xdotool key --delay 80 Home shift+End ctrl+c
+        type_text "$name"
+        keys Home shift+End ctrl+c
         wait_for 10 clipboard_is "$name" && break
     done
-    clipboard_is "$name" || fail "the chooser's name field holds '$(xclip -o -selection clipboard 2>/dev/null)'"
-    xdotool key Return
+    clipboard_is "$name" || fail "the chooser's name field holds '$(clipboard)'"
+    keys Return
     wait_for 60 gone "$chooser_title" || fail "the file chooser did not close"
 }
 
@@ -214,7 +216,7 @@ pixels_like() {
 
 # Whether the screen shows at least $2 pixels of colour $1, as it is now.
 screen_shows() {
-    import -window root "$work/screen.png" 2>/dev/null || return 1
+    capture "$work/screen.png" || return 1
     [ "$(pixels_like "$work/screen.png" "$1")" -ge "$2" ]
 }
 
@@ -225,15 +227,14 @@ wait_for_box() {
     wait_for 120 shown "$box_title" || fail "no result box appeared"
     wait_for 30 screen_shows "$colour" "$least" \
         || fail "the result box does not show $least pixels of $colour"
-    import -window root "$artefacts/after-run.png"
+    capture "$artefacts/after-run.png"
 }
 
 # Whether the result box says this, in the texts a Windows message box
 # copies with Ctrl+C: its text, its informative text and its details.
 box_says() {
     press_in "$(window_named "$box_title")" ctrl+c
-    wait_for 30 sh -c "xclip -o -selection clipboard 2>/dev/null | grep -qF '$1'" \
-        || fail "the box does not say '$1': $(xclip -o -selection clipboard 2>/dev/null)"
+    wait_for 30 clipboard_has "$1" || fail "the box does not say '$1': $(clipboard)"
 }
 
 close_box() {
@@ -292,7 +293,7 @@ fi
 case $case_name in
 open-close)
     start_app
-    import -window root "$artefacts/window.png"
+    capture "$artefacts/window.png"
     close_and_exit
     logged "Ending Thread, wait" || fail "no 'Ending Thread, wait' in the output"
     ;;
@@ -308,7 +309,7 @@ run-success | run-failure)
     start_app
     choose "fw 1.bin"
     start_run_past_wine
-    import -window root "$artefacts/during-run.png"
+    capture "$artefacts/during-run.png"
     if [ "$case_name" = run-success ]; then
         wait_for_box "#00FF00" 2000
         [ -n "$(first_line_with Done.)" ] || fail "the programmer's Done. is not in the output"
@@ -381,7 +382,7 @@ close-during-run)
     choose "fw 1.bin"
     start_run
     wait_for 60 programmer_started || fail "the programmer did not start"
-    import -window root "$artefacts/during-run.png"
+    capture "$artefacts/during-run.png"
     shown "$box_title" && fail "the run ended while the programmer was held"
     press_in "$(main_window)" Escape
     wait_for 30 logged "Ending Thread, wait" || fail "the worker did not say it waits for the run"
@@ -390,7 +391,7 @@ close-during-run)
     # and Wine 8 hide it at once.
     $windows || wait_for 30 gone "$title" || fail "the window stayed visible"
     app_alive || fail "the program ended before its run finished"
-    import -window root "$artefacts/after-close.png"
+    capture "$artefacts/after-close.png"
     : >"$work/release"
     wait_for_exit 60 || fail "the program did not end after the run"
     [ "$status" -eq 0 ] || fail "exit status $status"

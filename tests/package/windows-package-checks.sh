@@ -111,8 +111,8 @@ upgrade)
 
     # Up to its first page the new installer has changed nothing: leaving
     # it there keeps the earlier version.
-    xvfb_pid=""
-    trap '[ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null' EXIT
+    display_pid=""
+    trap '[ -n "$display_pid" ] && kill "$display_pid" 2>/dev/null' EXIT
     . "$e2e_dir/display.sh"
     start_display wine
     wine "$installer" >/dev/null 2>&1 &
