@@ -74,17 +74,22 @@ wait_for() {
     return 1
 }
 
-# Every window shown, as "id name", by the name a user sees in its title.
-windows_shown() {
-    if [ "$display_kind" = wayland ]; then
-        swaymsg -t get_tree 2>/dev/null | python3 -c '
+# The windows sway shows, as "id focused name", focused being 1 or 0.
+sway_windows() {
+    swaymsg -t get_tree 2>/dev/null | python3 -c '
 import json, sys
 def walk(node):
     if node.get("pid") and node.get("visible") and node.get("name"):
-        print(node["id"], node["name"])
+        print(node["id"], int(node.get("focused", False)), node["name"])
     for child in node.get("nodes", []) + node.get("floating_nodes", []):
         walk(child)
 walk(json.load(sys.stdin))'
+}
+
+# Every window shown, as "id name", by the name a user sees in its title.
+windows_shown() {
+    if [ "$display_kind" = wayland ]; then
+        sway_windows | cut -d' ' -f1,3-
         return
     fi
     for id in $(xdotool search --onlyvisible --name '.*' 2>/dev/null); do
@@ -120,15 +125,7 @@ focus_window() {
 
 has_focus() {
     if [ "$display_kind" = wayland ]; then
-        swaymsg -t get_tree 2>/dev/null | python3 -c '
-import json, sys
-def walk(node):
-    if node["id"] == int(sys.argv[1]):
-        sys.exit(0 if node.get("focused") else 1)
-    for child in node.get("nodes", []) + node.get("floating_nodes", []):
-        walk(child)
-walk(json.load(sys.stdin))
-sys.exit(1)' "$1"
+        sway_windows | grep -q "^$1 1 "
     else
         [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]
     fi
