@@ -182,8 +182,12 @@ void DialogTest::fitsTheScreen_data()
     QTest::addColumn<QRect>("screen");
     QTest::addColumn<bool>("linesBreak");
     QTest::newRow("default text, a wide screen") << 1.0 << QRect(0, 0, 1280, 1024) << false;
+#ifndef Q_OS_WIN
+    // Text made larger on a Linux desktop, where Qt programs start at 9
+    // points; Windows' own fonts are not those measured here.
     QTest::newRow("150 % text, the Pi's 800 x 480") << 1.5 << QRect(0, 0, 800, 480) << true;
     QTest::newRow("200 % text, 1280 x 720") << 2.0 << QRect(0, 0, 1280, 720) << false;
+#endif
 }
 
 void DialogTest::fitsTheScreen()
@@ -191,7 +195,6 @@ void DialogTest::fitsTheScreen()
     QFETCH(qreal, textScale);
     QFETCH(QRect, screen);
     QFETCH(bool, linesBreak);
-    // Desktops without settings of their own give Qt programs 9 points.
     const QFont oldFont = QApplication::font();
     QFont font = oldFont;
     font.setPointSizeF(9 * textScale);
