@@ -45,5 +45,5 @@ cat "$work/reader.log"
 kill -0 "$app_pid" 2>/dev/null || fail "the program ended"
 
 # Closed from the keyboard, it ends as usual.
-xdotool windowfocus --sync "$(window_named "Solvane Firmware Updater for Kestrix")" && xdotool key Escape
+focus_window "$(window_named "Solvane Firmware Updater for Kestrix")" && keys Escape
 ends_cleanly 60

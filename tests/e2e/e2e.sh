@@ -51,7 +51,7 @@ mkdir -p "$artefacts"
 
 fail() {
     echo "FAIL ($case_name): $*"
-    if [ -n "${DISPLAY:-}" ]; then
+    if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
         screenshot "$artefacts/on-failure.png"
         echo "windows: $(windows_shown | tr '\n' ';')"
     fi
